@@ -2,6 +2,7 @@
 // RestClient) beside its floor: a libcurl POST of the same body with the same
 // headers over a kept-alive connection to the same server.
 #include "loopbackserver.h"
+#include "typicalbodies.h"
 
 #include "client/interface.h"
 #include "responses/response.h"
@@ -11,9 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <memory>
 
@@ -22,34 +20,15 @@ namespace {
 const QString token = QStringLiteral("eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJ0aWxsIn0.c2lnbmF0dXJl");
 const QString requestId = QStringLiteral("6f1c2d3e-0000-4000-8000-000000000001");
 
-// A cart update of five lines.
-QJsonObject requestBody()
-{
-    QJsonArray items;
-    for (int line = 1; line <= 5; ++line) {
-        items.append(QJsonObject{{QStringLiteral("sequenceNumber"), line},
-                                 {QStringLiteral("artNo"), QStringLiteral("10020%1").arg(line)},
-                                 {QStringLiteral("quantity"), 1.5 * line},
-                                 {QStringLiteral("barcode"), QStringLiteral("460000000000%1").arg(line)}});
-    }
-    return {{QStringLiteral("uuid"), QStringLiteral("6f1c2d3e-7a8b-4c9d-8e0f-112233445566")}, {QStringLiteral("items"), items}};
-}
-
-QByteArray answer()
-{
-    return QByteArrayLiteral(R"({"uuid":"6f1c2d3e-7a8b-4c9d-8e0f-112233445566","status":"collecting","statusCode":0,)"
-                             R"("totalItems":5,"items":[{"sequenceNumber":1,"artNo":"100201","quantity":1.5}]})");
-}
-
 void BM_ClientExchange(benchmark::State &state)
 {
-    const LoopbackServer server(answer());
+    const LoopbackServer server(typicalbodies::cartUpdateAnswer());
     const QString base = QStringLiteral("http://127.0.0.1:%1/api/v1").arg(server.port());
     const TestHost host(QStringLiteral("[Tessaro]\nurl=%1\ntokenUrl=%1/token\n").arg(base));
     tessaro::Interface client;
     client.setToken(token);
-    const QUrl url = client.getUrl(tessaro::Interface::CartUpdate, QStringLiteral("6f1c2d3e-7a8b-4c9d-8e0f-112233445566"));
-    const QJsonObject body = requestBody();
+    const QUrl url = client.getUrl(tessaro::Interface::CartUpdate, typicalbodies::cartUuid());
+    const QJsonObject body = typicalbodies::cartUpdateRequest();
     const tessaro::Interface::Headers headers = client.getHeaders(requestId);
     for (auto _ : state) {
         const tessaro::Response response = client.send(url, body, headers);
@@ -67,11 +46,11 @@ size_t keepBody(char *data, size_t size, size_t count, void *target)
 
 void BM_CurlExchangeFloor(benchmark::State &state)
 {
-    const LoopbackServer server(answer());
-    const QByteArray url = QStringLiteral("http://127.0.0.1:%1/api/v1/cart/6f1c2d3e-7a8b-4c9d-8e0f-112233445566/update")
-                               .arg(server.port())
+    const LoopbackServer server(typicalbodies::cartUpdateAnswer());
+    const QByteArray url = QStringLiteral("http://127.0.0.1:%1/api/v1/cart/%2/update")
+                               .arg(QString::number(server.port()), typicalbodies::cartUuid())
                                .toLatin1();
-    const QByteArray body = QJsonDocument(requestBody()).toJson(QJsonDocument::Compact);
+    const QByteArray body = typicalbodies::cartUpdateRequestBytes();
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle(curl_easy_init(), &curl_easy_cleanup);
     curl_slist *headers = nullptr;
     headers = curl_slist_append(headers, "Content-Type: application/json");
