@@ -1,5 +1,6 @@
-#include <secretmask.h>
+#include "secrets/secretmask.h"
 
+#include <QJsonDocument>
 #include <QTest>
 
 class TestSecretMask : public QObject
@@ -13,6 +14,12 @@ private slots:
     void header();
     void headerLine_data();
     void headerLine();
+    void json_data();
+    void json();
+    void url_data();
+    void url();
+    void summary_data();
+    void summary();
 };
 
 void TestSecretMask::text_data()
@@ -58,6 +65,32 @@ void TestSecretMask::text_data()
     QTest::newRow("url query token") << "http://host/cb?state=s&id_token=i#f"
                                      << "http://host/cb?state=s&id_token=***#f";
     QTest::newRow("nothing secret") << R"({"status":"ok"})" << R"({"status":"ok"})";
+    QTest::newRow("json escaped key") << R"({"access\u005ftoken":"t-1","n":1})"
+                                      << R"({"access\u005ftoken":"***","n":1})";
+    QTest::newRow("json key escaped whole") << R"({"\u0070\u0061\u0073\u0073\u0077\u006F\u0072\u0064":"p"})"
+                                            << R"({"\u0070\u0061\u0073\u0073\u0077\u006F\u0072\u0064":"***"})";
+    QTest::newRow("json escaped quote in a key") << R"({"a\"b":"x","token":"t"})" << R"({"a\"b":"x","token":"***"})";
+    QTest::newRow("json api keys") << R"({"apikey":"a","api_key":"b","API-KEY":"c","x-api-key":"d","key":"e"})"
+                                   << R"({"apikey":"***","api_key":"***","API-KEY":"***","x-api-key":"***","key":"***"})";
+    QTest::newRow("json passwords and signatures") << R"({"passwd":"a","pwd":"b","signature":"c","Secret":"d","token":7})"
+                                                   << R"({"passwd":"***","pwd":"***","signature":"***","Secret":"***","token":"***"})";
+    QTest::newRow("json names with key kept") << R"({"Key4":"000123","keys":2,"keyboard":"k","articleKey":"a"})"
+                                              << R"({"Key4":"000123","keys":2,"keyboard":"k","articleKey":"a"})";
+    QTest::newRow("url query api keys") << "http://host/v1?apikey=a1&key=k2&Api_Key=k3&q=1"
+                                        << "http://host/v1?apikey=***&key=***&Api_Key=***&q=1";
+    QTest::newRow("form percent-encoded name") << "access%5Ftoken=t&n=1" << "access%5Ftoken=***&n=1";
+    QTest::newRow("form passwd and signature") << "user=u&passwd=p&signature=s" << "user=u&passwd=***&signature=***";
+    QTest::newRow("query inside a json string") << R"({"url":"http://h/?key=k9","n":1})"
+                                                << R"({"url":"http://h/?key=***","n":1})";
+    QTest::newRow("url password") << "fetching http://till:pa55@host:8080/token failed"
+                                  << "fetching http://till:***@host:8080/token failed";
+    QTest::newRow("bearer token in a text") << "sent Bearer abc.def-123_456 twice" << "sent Bearer *** twice";
+    QTest::newRow("json card barcode") << R"({"cardBarcode":"46012345678"})" << R"({"cardBarcode":"*******5678"})";
+    QTest::newRow("json customer number") << R"({"customer":{"customerNumber":"46012345678"}})"
+                                          << R"({"customer":{"customerNumber":"*******5678"}})";
+    QTest::newRow("json card number, number") << R"({"cardNumber":123456789012})" << R"({"cardNumber":"********9012"})";
+    QTest::newRow("json short card number hidden whole") << R"({"cardBarcode":"1234"})" << R"({"cardBarcode":"****"})";
+    QTest::newRow("form card number") << "cardNumber=4601234567890123&n=1" << "cardNumber=************0123&n=1";
 }
 
 void TestSecretMask::text()
@@ -82,8 +115,12 @@ void TestSecretMask::header_data()
                                                    << "X-Request-ID: r1";
     QTest::newRow("named header, other case") << QStringList{"x-api-key"} << "X-Api-Key" << "k"
                                               << "X-Api-Key: ***";
-    QTest::newRow("list replaces the default") << QStringList{"X-Signature"} << "Authorization"
-                                               << "Basic dQ==" << "Authorization: Basic dQ==";
+    QTest::newRow("list adds to the default") << QStringList{"X-Signature"} << "Authorization"
+                                              << "Basic dQ==" << "Authorization: ***";
+    QTest::newRow("listed header") << QStringList{"X-Signature"} << "x-signature" << "s" << "x-signature: ***";
+    QTest::newRow("api key header") << unset << "X-API-Key" << "k" << "X-API-Key: ***";
+    QTest::newRow("token header") << unset << "X-Auth-Token" << "t" << "X-Auth-Token: ***";
+    QTest::newRow("proxy authorization") << unset << "Proxy-Authorization" << "Basic dQ==" << "Proxy-Authorization: ***";
     QTest::newRow("secret field in a header value") << QStringList() << "X-Query" << "password=p"
                                                     << "X-Query: password=***";
 }
@@ -118,6 +155,76 @@ void TestSecretMask::headerLine()
     QFETCH(QString, logged);
 
     QCOMPARE(SecretMask().headerLine(line), logged);
+}
+
+void TestSecretMask::json_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("masked");
+
+    QTest::newRow("secret members") << QByteArray(R"({"access_token":"t","refresh_token":"r","token_type":"Bearer"})")
+                                    << QByteArray(R"({"access_token":"***","refresh_token":"***","token_type":"Bearer"})");
+    QTest::newRow("nested, in arrays") << QByteArray(R"({"a":[{"password":"p","n":1}],"pluginData":{"token":"t"}})")
+                                       << QByteArray(R"({"a":[{"n":1,"password":"***"}],"pluginData":{"token":"***"}})");
+    QTest::newRow("empty and null secrets stay") << QByteArray(R"({"token":"","secret":null})")
+                                                 << QByteArray(R"({"secret":null,"token":""})");
+    QTest::newRow("structured secret") << QByteArray(R"({"secret":{"a":1}})") << QByteArray(R"({"secret":"***"})");
+    QTest::newRow("strings are texts") << QByteArray(R"({"url":"http://u:p@h/t?client_secret=s","body":"password=p"})")
+                                       << QByteArray(R"({"body":"password=***","url":"http://u:***@h/t?client_secret=***"})");
+    QTest::newRow("card numbers") << QByteArray(R"({"customer":{"customerNumber":"46012345678"},"cardBarcode":46012345678})")
+                                  << QByteArray(R"({"cardBarcode":"*******5678","customer":{"customerNumber":"*******5678"}})");
+    QTest::newRow("array") << QByteArray(R"([{"key":"k"},"apikey=a"])") << QByteArray(R"([{"key":"***"},"apikey=***"])");
+}
+
+void TestSecretMask::json()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, masked);
+
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    const QJsonValue value = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    const QJsonValue result = SecretMask().json(value);
+    const QJsonDocument resultDocument = result.isArray() ? QJsonDocument(result.toArray()) : QJsonDocument(result.toObject());
+    QCOMPARE(resultDocument.toJson(QJsonDocument::Compact), masked);
+}
+
+void TestSecretMask::url_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("password removed") << QUrl("http://till:pa55@host:8080/api") << "http://till@host:8080/api";
+    QTest::newRow("query secrets") << QUrl("https://h/token?realm=r&apikey=a&key=k&client_secret=s")
+                                   << "https://h/token?realm=r&apikey=***&key=***&client_secret=***";
+    QTest::newRow("plain") << QUrl("http://127.0.0.1:8080/api") << "http://127.0.0.1:8080/api";
+}
+
+void TestSecretMask::url()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, shown);
+
+    QCOMPARE(SecretMask().url(url), shown);
+}
+
+void TestSecretMask::summary_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("bearer") << "Bearer " + QString(40, QLatin1Char('t')) << "Bearer <40 chars>";
+    QTest::newRow("signature") << "SDK-HMAC-SHA256 Access=k, SignedHeaders=env, Signature=00"
+                               << "SDK-HMAC-SHA256 <41 chars>";
+    QTest::newRow("bare") << "abcdef" << "<6 chars>";
+    QTest::newRow("empty") << "" << "<0 chars>";
+}
+
+void TestSecretMask::summary()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, summary);
+
+    QCOMPARE(SecretMask::summary(value), summary);
 }
 
 QTEST_GUILESS_MAIN(TestSecretMask)
